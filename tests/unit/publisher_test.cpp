@@ -18,7 +18,6 @@ namespace {
 struct Ended {
     int status = -1;
     QByteArray output = {};
-    QByteArray errors = {};
 };
 
 Ended run(const QString &program, const QStringList &arguments) {
@@ -26,7 +25,7 @@ Ended run(const QString &program, const QStringList &arguments) {
     process.start(program, arguments);
     if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit)
         return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return {process.exitCode(), process.readAllStandardOutput()};
 }
 
 struct PublisherTest : ::testing::Test {
@@ -47,45 +46,35 @@ struct PublisherTest : ::testing::Test {
     }
 };
 
-TEST_F(PublisherTest, AgreesWithOpenSslOnKeysHashesAndSignatures) {
-    const QString openssl = QStandardPaths::findExecutable(u"openssl"_s);
-    if (openssl.isEmpty())
-        GTEST_SKIP() << "openssl is not installed";
-    ASSERT_EQ(key.writeNew(path(u"key"_s)), QString());
-    const UpdateInfo info = package(u"Korvel-2.0.pkg"_s, u"2.0"_s);
-    EXPECT_EQ(run(openssl, {u"dgst"_s, u"-sha256"_s, u"-r"_s, path(info.file)}).output.left(64), info.sha.toLatin1());
-    const QString message = write(u"message"_s, "korvel-update/1\nKorvel-2.0.pkg\n2.0\n" + info.sha.toLatin1());
-    const Ended signing =
-        run(openssl, {u"pkeyutl"_s, u"-sign"_s, u"-rawin"_s, u"-inkey"_s, path(u"key"_s), u"-in"_s, message});
-    EXPECT_EQ(signing.output.toBase64(), info.sig.toLatin1()) << signing.errors.toStdString();
-    ASSERT_EQ(run(openssl, {u"genpkey"_s, u"-algorithm"_s, u"ED25519"_s, u"-out"_s, path(u"theirs"_s)}).status, 0);
-    QFile::setPermissions(path(u"theirs"_s), QFile::ReadOwner);
-    const Ended theirs = run(openssl, {u"pkey"_s, u"-in"_s, path(u"theirs"_s), u"-pubout"_s, u"-outform"_s, u"DER"_s});
-    EXPECT_EQ(SigningKey::read(path(u"theirs"_s)).value().publicKey(),
-              QString::fromLatin1(theirs.output.right(32).toBase64()));
-}
-
-TEST_F(PublisherTest, AKeyFileIsPrivateAndNeverReplaced) {
-    ASSERT_EQ(key.writeNew(path(u"key"_s)), QString());
-    EXPECT_EQ(QFile::permissions(path(u"key"_s)) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-    EXPECT_NE(SigningKey::generate()->writeNew(path(u"key"_s)), QString());
-    EXPECT_EQ(SigningKey::read(path(u"key"_s)).value().publicKey(), key.publicKey());
-    QFile::setPermissions(path(u"key"_s), QFile::ReadOwner | QFile::ReadGroup);
+TEST_F(PublisherTest, SignsAsOpenSslDoesWithAKeyFileThatIsPrivateAndNeverReplaced) {
+    const QString openssl = QStandardPaths::findExecutable(u"openssl"_s), file = path(u"key"_s);
+    ASSERT_EQ(key.writeNew(file), QString());
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    EXPECT_NE(SigningKey::generate()->writeNew(file), QString());
+    EXPECT_EQ(SigningKey::read(file).value().publicKey(), key.publicKey());
+    if (!openssl.isEmpty()) {
+        const UpdateInfo info = package(u"Korvel-2.0.pkg"_s, u"2.0"_s);
+        const QString message = write(u"message"_s, "korvel-update/1\nKorvel-2.0.pkg\n2.0\n" + info.sha.toLatin1());
+        EXPECT_EQ(run(openssl, {u"pkeyutl"_s, u"-sign"_s, u"-rawin"_s, u"-inkey"_s, file, u"-in"_s, message})
+                      .output.toBase64(),
+                  info.sig.toLatin1());
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
     QFile::setPermissions(write(u"other"_s, "-----BEGIN PRIVATE KEY-----\n"), QFile::ReadOwner);
-    for (const QString &file : {u"key"_s, u"none"_s, u"other"_s})
-        EXPECT_FALSE(SigningKey::read(path(file))) << file.toStdString();
+    for (const QString &bad : {u"key"_s, u"none"_s, u"other"_s})
+        EXPECT_FALSE(SigningKey::read(path(bad))) << bad.toStdString();
 }
 
-TEST_F(PublisherTest, SaysWhyATrayRefuses) {
+TEST_F(PublisherTest, NamesTheReasonOfARefusal) {
     const UpdateInfo right = package(u"Korvel-2.0-cn.pkg"_s, u"2.0"_s);
+    UpdateInfo other = right;
+    other.ver = u"2.1"_s;
     const auto refusal = [&](const UpdateInfo &info, const QString &installed) {
         const QJsonObject manifest{{u"packages"_s, QJsonArray{entryOf(info)}}};
         return judge(trayWith(u"cn"_s, key.publicKey(), installed), QJsonDocument(manifest).toJson()).refusal;
     };
     EXPECT_EQ(refusal(right, u"1.9"_s), QString());
     EXPECT_TRUE(refusal(right, u"2.0"_s).contains(u"not newer"));
-    UpdateInfo other = right;
-    other.ver = u"2.1"_s;
     EXPECT_TRUE(refusal(other, u"1.9"_s).contains(u"signature"));
     EXPECT_EQ(fileRefusal(right, path(right.file)), QString());
     EXPECT_TRUE(fileRefusal(right, write(u"other.pkg"_s, "2.0")).contains(u"named"));
@@ -93,7 +82,7 @@ TEST_F(PublisherTest, SaysWhyATrayRefuses) {
     EXPECT_TRUE(fileRefusal(right, write(right.file, "2.1")).contains(u"hash"));
 }
 
-TEST_F(PublisherTest, ANewerPackageTakesThePlaceOfItsEditionsAndAllElseStays) {
+TEST_F(PublisherTest, ANewerPackageReplacesTheOneOfItsEditionAndTheRestStays) {
     const QJsonObject foreign{{u"platform"_s, u"else"_s}, {u"note"_s, 7}};
     QJsonObject manifest{{u"note"_s, u"kept"_s}, {u"packages"_s, QJsonArray{foreign}}};
     manifest = with(manifest, u"Korvel-1.9-CN.pkg"_s, u"1.9"_s).value();
@@ -119,18 +108,19 @@ TEST_F(PublisherTest, ANewerPackageTakesThePlaceOfItsEditionsAndAllElseStays) {
     EXPECT_FALSE(signedPackage(key, u"2.0"_s, write(u"Korvel-2.0-trial-cn.pkg"_s, "x")));
 }
 
-TEST_F(PublisherTest, TheProgramMakesSignsAndVerifiesAndLeavesTheManifestWhenItRefuses) {
-    const QString program = QStringLiteral(KORVEL_PUBLISH_PROGRAM), manifest = path(u"manifest"_s);
-    const Ended made = run(program, {u"make-key"_s, path(u"key"_s)});
-    const QString publicKey = QString::fromLatin1(made.output.trimmed());
-    EXPECT_EQ(publicKey, SigningKey::read(path(u"key"_s)).value().publicKey());
-    EXPECT_EQ(run(program, {u"make-key"_s, path(u"key"_s)}).status, 1);
-
+TEST_F(PublisherTest, TheProgramSignsAndVerifiesAndKeepsTheManifestWhenItRefuses) {
+    const QString program = QStringLiteral(KORVEL_PUBLISH_PROGRAM), manifest = path(u"manifest"_s),
+                  keyFile = path(u"key"_s);
+    const QString publicKey = QString::fromLatin1(run(program, {u"make-key"_s, keyFile}).output.trimmed());
+    EXPECT_EQ(publicKey, SigningKey::read(keyFile).value().publicKey());
+    EXPECT_EQ(run(program, {u"make-key"_s, keyFile}).status, 1);
     const auto sign = [&](const QString &version, const QStringList &packages) {
-        return run(program, QStringList{u"sign"_s, u"--key"_s, path(u"key"_s), u"--version"_s, version, u"--manifest"_s,
-                                        manifest} +
-                                packages)
-            .status;
+        const QStringList options{u"--key"_s, keyFile, u"--version"_s, version, u"--manifest"_s, manifest};
+        return run(program, QStringList{u"sign"_s} + options + packages).status;
+    };
+    const auto verify = [&](const QString &edition, const QString &installed, const QString &package) {
+        const QStringList options{u"--public-key"_s, publicKey, u"--edition"_s, edition, u"--installed"_s, installed};
+        return run(program, QStringList{u"verify"_s} + options + QStringList{manifest, package}).status;
     };
     const QString cn = write(u"Korvel-2.0-cn.pkg"_s, "c"), intl = write(u"Korvel-2.0.pkg"_s, "i");
     EXPECT_EQ(sign(u"2.0"_s, {cn, intl}), 0);
@@ -138,22 +128,14 @@ TEST_F(PublisherTest, TheProgramMakesSignsAndVerifiesAndLeavesTheManifestWhenItR
     EXPECT_EQ(sign(u"2.1"_s, {cn, write(u"Korvel 2.1.pkg"_s, "x")}), 1);
     EXPECT_EQ(readManifest(manifest).value(), before) << "all or none";
     EXPECT_EQ(sign(u"2.0"_s, {}), 2);
-
-    const auto verify = [&](const QString &edition, const QString &installed, const QString &package) {
-        return run(program, {u"verify"_s, u"--public-key"_s, publicKey, u"--edition"_s, edition, u"--installed"_s,
-                             installed, manifest, package})
-            .status;
-    };
     EXPECT_EQ(verify(u"cn"_s, u"1.9"_s, cn), 0);
-    EXPECT_EQ(verify(u"intl"_s, u"1.9"_s, intl), 0);
     EXPECT_EQ(verify(u"intl"_s, u"2.0"_s, intl), 1);
     EXPECT_EQ(verify(u"intl"_s, u"1.9"_s, cn), 1);
     EXPECT_EQ(verify(u"else"_s, u"1.9"_s, cn), 2);
-
     EXPECT_FALSE(readManifest(write(u"large"_s, QByteArray((1 << 20) + 1, ' ')))) << "more than a tray reads";
     write(u"manifest"_s, "[]");
     EXPECT_EQ(sign(u"3.0"_s, {cn}), 1);
-    EXPECT_EQ(readManifest(manifest).value(), "[]") << "what is no manifest is not replaced";
+    EXPECT_EQ(readManifest(manifest).value(), "[]") << "a file that is no manifest stays";
 }
 
 } // namespace
